@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every benchmark built into the given build folder (default: build).
+set -euo pipefail
+build=${1:-build}
+status=0
+for b in "$build"/bench/*/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  QT_QPA_PLATFORM=offscreen "$b" || status=1
+done
+exit $status
