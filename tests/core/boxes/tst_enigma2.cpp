@@ -37,10 +37,10 @@ std::optional<int> unsetIfNegative(int seconds)
 }
 
 // One GET to the box as the transport writes it, and what its answer means.
-AnswerMeaning ask(Enigma2Protocol &protocol, quint16 port, const BoxGet &get,
+AnswerMeaning ask(Enigma2Protocol &protocol, const std::shared_ptr<BoxLink> &link, quint16 port, const BoxGet &get,
                   std::optional<BoxQuestion> asked = std::nullopt)
 {
-    HttpExchange exchange(1, kBox, nullptr);
+    HttpExchange exchange(1, link, nullptr);
     QSignalSpy ended(&exchange, &HttpExchange::ended);
     QObject::connect(&exchange, &HttpExchange::connected, [&] {
         QByteArray request = "GET " + get.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
@@ -52,7 +52,7 @@ AnswerMeaning ask(Enigma2Protocol &protocol, quint16 port, const BoxGet &get,
     exchange.start(port);
     if (ended.isEmpty() && !ended.wait(10000))
         return {};
-    return protocol.readAnswer(kBox, asked, get, exchange.answer());
+    return protocol.readAnswer(*link, asked, get, exchange.answer());
 }
 
 } // namespace
@@ -89,15 +89,16 @@ void TestEnigma2::messageRequest()
     QFETCH(QString, shown);
 
     Enigma2Protocol protocol(unsetIfNegative(popupSeconds), unsetIfNegative(messageSeconds));
-    protocol.setCredentials(kBox, QStringLiteral("anna"), QStringLiteral("geheim:1"));
-    const MessageRequest r = protocol.messageRequest(kBox, message);
+    BoxLink box(kBox);
+    box.login = {QStringLiteral("anna"), QStringLiteral("geheim:1")};
+    const MessageRequest r = protocol.messageRequest(box, message);
     QCOMPARE(r.get.target, target);
     QCOMPARE(protocol.shownText(r.get), shown);
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     QCOMPARE(r.get.headers, (Headers{{"Authorization", "Basic YW5uYTpnZWhlaW06MQ=="}}));
     for (const QString &said : r.changes + QStringList{protocol.readable(message)})
         QVERIFY2(!said.contains(QLatin1String("geheim")) && !said.contains(QLatin1String("YW5u")), qPrintable(said));
-    QVERIFY(protocol.messageRequest(QStringLiteral("127.0.0.3"), message).get.headers.isEmpty());
+    QVERIFY(protocol.messageRequest(BoxLink(QStringLiteral("127.0.0.3")), message).get.headers.isEmpty());
 }
 
 void TestEnigma2::answerMeaning_data()
@@ -161,14 +162,15 @@ void TestEnigma2::answerMeaning()
                                              : path == "/api/powerstate"    ? std::optional(BoxQuestion::Mode)
                                              : path == "/api/messageanswer" ? std::optional(BoxQuestion::Answer)
                                                                             : std::nullopt;
-    const AnswerMeaning meaning = protocol.readAnswer(kBox, asked, {path, {}}, read);
+    BoxLink box(kBox);
+    const AnswerMeaning meaning = protocol.readAnswer(box, asked, {path, {}}, read);
     QCOMPARE(int(meaning.verdict), verdict);
     QCOMPARE(meaning.why, why);
     if (asked == BoxQuestion::Answer)
         QCOMPARE(meaning.reply.has_value() ? int(*meaning.reply) : -1, canShow);
     else
         QCOMPARE(meaning.canShow.has_value() ? int(*meaning.canShow) : -1, canShow);
-    QCOMPARE(protocol.version(kBox), version);
+    QCOMPARE(protocol.version(box), version);
 }
 
 void TestEnigma2::televisionShows_data()
@@ -197,7 +199,7 @@ void TestEnigma2::televisionShows_data()
     row("umlauts at the limit", QString(most, QChar(0xE4)), QString(most, QChar(0xE4)));
     // Four UTF-8 bytes each (twelve escaped): the request line's limit cuts first.
     const int room = Enigma2Protocol::kMaxRequestLine - int(sizeof("GET  HTTP/1.1\r\n") - 1)
-                     - int(Enigma2Protocol().messageRequest(kBox, nmsg("")).get.target.size());
+                     - int(Enigma2Protocol().messageRequest(BoxLink(kBox), nmsg("")).get.target.size());
     row("beyond the request line", face.repeated(most), face.repeated((room - 9) / 12) + ellipsis);
 }
 
@@ -216,9 +218,10 @@ void TestEnigma2::televisionShows()
     QVERIFY(box.listen(QHostAddress::LocalHost, 0));
 
     Enigma2Protocol protocol(unsetIfNegative(popupSeconds), unsetIfNegative(messageSeconds));
-    const MessageRequest request = protocol.messageRequest(kBox, message);
+    const auto link = std::make_shared<BoxLink>(kBox);
+    const MessageRequest request = protocol.messageRequest(*link, message);
     QCOMPARE(protocol.shownText(request.get), shown); // what Zelvo says the box shows ...
-    QCOMPARE(int(ask(protocol, box.port(), request.get).verdict), int(AnswerMeaning::Verdict::Accepted));
+    QCOMPARE(int(ask(protocol, link, box.port(), request.get).verdict), int(AnswerMeaning::Verdict::Accepted));
     const QJsonObject record = QJsonDocument::fromJson(out.data()).object();
     QCOMPARE(record.value("shown").toString(), shown); // ... and what the box draws
     QCOMPARE(record.value("timeout").toInt(-1), timeout);
@@ -263,16 +266,17 @@ void TestEnigma2::answers()
     QVERIFY(box.setMode(mode) && box.listen(QHostAddress::LocalHost, 0));
 
     Enigma2Protocol protocol;
-    protocol.setCredentials(kBox, password.isEmpty() ? QString() : QStringLiteral("anna"), password);
-    const AnswerMeaning meaning = ask(protocol, box.port(), protocol.messageRequest(kBox, nmsg("a")).get);
+    const auto link = std::make_shared<BoxLink>(kBox);
+    link->login = {password.isEmpty() ? QString() : QStringLiteral("anna"), password};
+    const AnswerMeaning meaning = ask(protocol, link, box.port(), protocol.messageRequest(*link, nmsg("a")).get);
     using Verdict = AnswerMeaning::Verdict;
     QCOMPARE(int(meaning.verdict), int(why.isEmpty() ? Verdict::Accepted : Verdict::Refused));
     QCOMPARE(meaning.why, why);
     QCOMPARE(QJsonDocument::fromJson(out.data()).object().value("shown").toString(), shown);
     if (why != Enigma2Protocol::loginRequired()) {
-        QCOMPARE(ask(protocol, box.port(), *protocol.questionFor(kBox, BoxQuestion::Identity), BoxQuestion::Identity).version,
+        QCOMPARE(ask(protocol, link, box.port(), *protocol.questionFor(*link, BoxQuestion::Identity), BoxQuestion::Identity).version,
                  QString::fromLatin1(box.version()));
-        const AnswerMeaning power = ask(protocol, box.port(), *protocol.questionFor(kBox, BoxQuestion::Mode), BoxQuestion::Mode);
+        const AnswerMeaning power = ask(protocol, link, box.port(), *protocol.questionFor(*link, BoxQuestion::Mode), BoxQuestion::Mode);
         QCOMPARE(power.canShow, std::optional<bool>(mode != "standby"));
     }
 }
